@@ -1,4 +1,4 @@
-#include "cli/cli.h"
+#include "cli.h"
 
 #include "link/linewait.h"
 #include "module/identification.h"

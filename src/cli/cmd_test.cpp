@@ -1,4 +1,4 @@
-#include "cli/cli.h"
+#include "cli.h"
 #include "module/tables.h"
 #include "moduletest/measurements.h"
 
